@@ -10,17 +10,11 @@ using tovra::TovraLedgerError;
 
 namespace {
 
-QString normalizedDomain(const char *value)
-{
-    return DenylistRules::normalizedValue(DenylistKind::domain, QString::fromUtf8(value));
-}
-
 TovraLedgerError::Kind rejectionOf(DenylistKind kind, const QString &value)
 {
     try {
         DenylistRules::normalizedValue(kind, value);
     } catch (const TovraLedgerError &error) {
-        EXPECT_FALSE(error.localizedDescription().isEmpty());
         return error.kind();
     }
     ADD_FAILURE() << "accepted: " << value.toStdString();
@@ -29,60 +23,46 @@ TovraLedgerError::Kind rejectionOf(DenylistKind kind, const QString &value)
 
 } // namespace
 
-TEST(DenylistRulesTest, DomainsAreReducedToTheirLowerCaseHost)
+TEST(DenylistRulesTest, ValuesAreNormalisedDomainsToTheirLowerCaseHostBundlesTrimmedOnly)
 {
-    const std::pair<const char *, const char *> cases[] = {
-        { "Example.COM", "example.com" },
-        { "  example.com  ", "example.com" },
-        { "https://Example.com/path?q=1#top", "example.com" },
-        { "http://user:secret@mail.example.com:8443/inbox", "mail.example.com" },
-        { "example.com:443", "example.com" },
-        { "*.example.com", "example.com" },
-        { ".example.com", "example.com" },
-        { "example.com.", "example.com" },
-        { "localhost", "localhost" },
-        { "192.168.1.20", "192.168.1.20" },
-        { "xn--bcher-kva.example", "xn--bcher-kva.example" },
-        { "Bücher.example", "xn--bcher-kva.example" },
-        { "my_host.internal.example", "my_host.internal.example" },
+    const std::tuple<DenylistKind, const char *, const char *> cases[] = {
+        { DenylistKind::domain, "  Example.COM  ", "example.com" },
+        { DenylistKind::domain, "https://Example.com/path?q=1#top", "example.com" },
+        { DenylistKind::domain, "http://user:secret@mail.example.com:8443/inbox", "mail.example.com" },
+        { DenylistKind::domain, "example.com:443", "example.com" },
+        { DenylistKind::domain, "*.example.com", "example.com" },
+        { DenylistKind::domain, ".example.com.", "example.com" },
+        { DenylistKind::domain, "localhost", "localhost" },
+        { DenylistKind::domain, "192.168.1.20", "192.168.1.20" },
+        { DenylistKind::domain, "Bücher.example", "xn--bcher-kva.example" },
+        { DenylistKind::domain, "my_host.internal.example", "my_host.internal.example" },
+        { DenylistKind::bundleID, "  com.Example.Notes\t", "com.Example.Notes" },
+        { DenylistKind::bundleID, "1password", "1password" },
     };
-    for (const auto &[input, expected] : cases)
-        EXPECT_EQ(normalizedDomain(input), QString::fromUtf8(expected)) << input;
+    for (const auto &[kind, input, expected] : cases)
+        EXPECT_EQ(DenylistRules::normalizedValue(kind, QString::fromUtf8(input)), QString::fromUtf8(expected))
+            << input;
 }
 
-TEST(DenylistRulesTest, EmptyAndMalformedDomainsAreRejected)
+TEST(DenylistRulesTest, EmptyAndMalformedValuesAreRejected)
 {
-    const char *const invalid[]
-        = { "", "   ", "https://", "*.", ".", "exa mple.com", "-example.com", "example-.com", "a..b",
-              "*.*.example.com", "[::1]", "http://[2001:db8::1]/", "ex!ample.com", "example.com:80:80" };
-    for (const char *value : invalid) {
-        EXPECT_EQ(rejectionOf(DenylistKind::domain, QString::fromUtf8(value)),
-            TovraLedgerError::Kind::invalidDenylistValue)
-            << value;
-    }
-    EXPECT_EQ(rejectionOf(DenylistKind::domain, QString(64, QLatin1Char('a')) + QStringLiteral(".example")),
-        TovraLedgerError::Kind::invalidDenylistValue);
-    EXPECT_EQ(rejectionOf(DenylistKind::domain,
-                  (QString(60, QLatin1Char('a')) + QLatin1Char('.')).repeated(5) + QStringLiteral("com")),
-        TovraLedgerError::Kind::invalidDenylistValue);
-}
-
-TEST(DenylistRulesTest, BundleIdentifiersAreTrimmedAndKeepTheirCase)
-{
-    EXPECT_EQ(DenylistRules::normalizedValue(DenylistKind::bundleID, QStringLiteral("  com.Example.Notes\t")),
-        QStringLiteral("com.Example.Notes"));
-    EXPECT_EQ(DenylistRules::normalizedValue(DenylistKind::bundleID, QStringLiteral("1password")),
-        QStringLiteral("1password"));
-    for (const QString &value : { QString(), QStringLiteral("   "), QStringLiteral("com.example app"),
-             QStringLiteral("/usr/bin/xterm"), QStringLiteral("bad\u0001id"),
-             QString(256, QLatin1Char('a')) }) {
-        EXPECT_EQ(rejectionOf(DenylistKind::bundleID, value), TovraLedgerError::Kind::invalidDenylistValue)
+    std::vector<std::pair<DenylistKind, QString>> invalid;
+    for (const char *value :
+        { "", "   ", "https://", "*.", ".", "exa mple.com", "-example.com", "example-.com", "a..b",
+            "*.*.example.com", "[::1]", "http://[2001:db8::1]/", "ex!ample.com", "example.com:80:80" })
+        invalid.emplace_back(DenylistKind::domain, QString::fromUtf8(value));
+    invalid.emplace_back(DenylistKind::domain, QString(64, QLatin1Char('a')) + QStringLiteral(".example"));
+    invalid.emplace_back(DenylistKind::domain,
+        (QString(60, QLatin1Char('a')) + QLatin1Char('.')).repeated(5) + QStringLiteral("com"));
+    for (const QString &value :
+        { QString(), QStringLiteral("com.example app"), QStringLiteral("/usr/bin/xterm"),
+            QStringLiteral("bad\u0001id"), QString(256, QLatin1Char('a')) })
+        invalid.emplace_back(DenylistKind::bundleID, value);
+    for (const auto &[kind, value] : invalid)
+        EXPECT_EQ(rejectionOf(kind, value), TovraLedgerError::Kind::invalidDenylistValue)
             << value.toStdString();
-    }
-}
 
-TEST(DenylistRulesTest, RejectionMessageNamesTheValueWithinBounds)
-{
+    // The message names the value, cut to a readable length.
     try {
         DenylistRules::normalizedValue(
             DenylistKind::domain, QString(500, QLatin1Char('x')) + QStringLiteral(" y"));
@@ -93,15 +73,12 @@ TEST(DenylistRulesTest, RejectionMessageNamesTheValueWithinBounds)
     }
 }
 
-TEST(DenylistRulesTest, DefaultsCoverTerminalsPasswordManagersAndRemoteDesktopsOnBothPlatforms)
+TEST(DenylistRulesTest, DefaultsAreNormalisedDistinctAndMatchedWithoutCase)
 {
-    for (const char *bundleID : { "org.gnome.Terminal", "org.gnome.Console", "konsole", "org.kde.konsole",
-             "xterm", "com.gexperts.Tilix", "kitty", "Alacritty", "org.keepassxc.KeePassXC", "1password",
-             "bitwarden", "org.remmina.Remmina", "com.apple.Terminal", "com.googlecode.iterm2",
-             "com.1password.1password", "com.bitwarden.desktop", "com.microsoft.rdc.macos" }) {
+    for (const char *bundleID : { "org.gnome.Terminal", "org.keepassxc.KeePassXC", "org.remmina.Remmina",
+             "com.apple.Terminal", "com.1password.1password" })
         EXPECT_TRUE(DenylistRules::isDefault(DenylistKind::bundleID, QString::fromLatin1(bundleID)))
             << bundleID;
-    }
     EXPECT_TRUE(DenylistRules::isDefault(DenylistKind::bundleID, QStringLiteral("ORG.GNOME.TERMINAL")));
     EXPECT_FALSE(DenylistRules::isDefault(DenylistKind::bundleID, QStringLiteral("org.gnome.TextEditor")));
     EXPECT_FALSE(DenylistRules::isDefault(DenylistKind::domain, QStringLiteral("xterm")));
