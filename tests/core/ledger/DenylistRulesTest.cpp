@@ -32,6 +32,7 @@ TEST(DenylistRulesTest, ValuesAreNormalisedDomainsToTheirLowerCaseHostBundlesTri
         { DenylistKind::domain, "http://user:secret@mail.example.com:8443/inbox", "mail.example.com" },
         { DenylistKind::domain, "example.com:443", "example.com" },
         { DenylistKind::domain, "*.example.com", "example.com" },
+        { DenylistKind::domain, "https://*.Example.com/path", "example.com" },
         { DenylistKind::domain, ".example.com.", "example.com" },
         { DenylistKind::domain, "localhost", "localhost" },
         { DenylistKind::domain, "192.168.1.20", "192.168.1.20" },
