@@ -1,20 +1,13 @@
+#include "UrlSanitizerCases.h"
+
 #include "core/privacy/UrlSanitizer.h"
 
 #include <gtest/gtest.h>
 
 using tovra::UrlSanitizer;
+using tovra::testing::SanitizerCase;
 
 namespace {
-
-struct SanitizerCase {
-    const char *input;
-    const char *expected; // nullptr: invalid address
-};
-
-void PrintTo(const SanitizerCase &sample, std::ostream *out)
-{
-    *out << sample.input;
-}
 
 class UrlSanitizerTable : public ::testing::TestWithParam<SanitizerCase> { };
 
@@ -33,50 +26,7 @@ TEST_P(UrlSanitizerTable, SanitisesAndStaysStable)
     EXPECT_EQ(UrlSanitizer::sanitize(*result), result) << "sanitising twice must change nothing";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, UrlSanitizerTable,
-    ::testing::Values(
-        // Kept as they are.
-        SanitizerCase { "https://example.com/a/b?x=1&y=2", "https://example.com/a/b?x=1&y=2" },
-        SanitizerCase { "http://example.com", "http://example.com" },
-        SanitizerCase { "https://example.com:8443/p", "https://example.com:8443/p" },
-        SanitizerCase { "https://example.com/Case/Path?Q=Keep", "https://example.com/Case/Path?Q=Keep" },
-        SanitizerCase {
-            "https://example.com/search?q=a%20b&lang=zh", "https://example.com/search?q=a%20b&lang=zh" },
-        SanitizerCase { "https://[::1]:8080/x", "https://[::1]:8080/x" },
-        SanitizerCase { "http://[fe80::1%25eth0]/page", "http://[fe80::1%25eth0]/page" },
-        // Scheme and host in lower case.
-        SanitizerCase { "HTTPS://WWW.Example.COM/Path", "https://www.example.com/Path" },
-        // User information and fragments go.
-        SanitizerCase { "https://user:secret@example.com/p", "https://example.com/p" },
-        SanitizerCase { "https://example.com/p#section-2", "https://example.com/p" },
-        SanitizerCase { "https://example.com/p?a=1#frag", "https://example.com/p?a=1" },
-        // Tracking parameters go; the rest keep their order.
-        SanitizerCase {
-            "https://example.com/p?utm_source=x&id=5&utm_medium=y&b=2", "https://example.com/p?id=5&b=2" },
-        SanitizerCase { "https://example.com/p?UTM_Campaign=x&id=5", "https://example.com/p?id=5" },
-        SanitizerCase { "https://example.com/?fbclid=1&gclid=2&dclid=3&msclkid=4&mc_cid=5&mc_eid=6",
-            "https://example.com/" },
-        SanitizerCase {
-            "https://example.com/?igshid=1&_ga=2&yclid=3&ref_src=4&z=last", "https://example.com/?z=last" },
-        SanitizerCase { "https://example.com/p?utm_source=only", "https://example.com/p" },
-        SanitizerCase { "https://example.com/p?", "https://example.com/p" },
-        SanitizerCase { "https://example.com/p?a=1&&b=2", "https://example.com/p?a=1&b=2" },
-        SanitizerCase { "https://example.com/p?flag&utm_term=x", "https://example.com/p?flag" },
-        SanitizerCase { "https://example.com/p?utm%5Fsource=x&k=v", "https://example.com/p?k=v" },
-        // Look-alikes of tracking names stay.
-        SanitizerCase { "https://example.com/p?ref=home&gclid_note=1&utm=2",
-            "https://example.com/p?ref=home&gclid_note=1&utm=2" },
-        // Surrounding blanks are not part of the address.
-        SanitizerCase { "  https://example.com/p\n", "https://example.com/p" },
-        // Internationalised hosts in their ASCII form.
-        SanitizerCase { "https://例子.测试/路径", "https://xn--fsqu00a.xn--0zwm56d/%E8%B7%AF%E5%BE%84" },
-        // Not web addresses.
-        SanitizerCase { "ftp://example.com/file", nullptr }, SanitizerCase { "file:///etc/passwd", nullptr },
-        SanitizerCase { "javascript:alert(1)", nullptr }, SanitizerCase { "chrome://settings", nullptr },
-        SanitizerCase { "data:text/html,hi", nullptr }, SanitizerCase { "example.com/page", nullptr },
-        SanitizerCase { "https://", nullptr }, SanitizerCase { "https:example.com", nullptr },
-        SanitizerCase { "https://example.com:99999/", nullptr }, SanitizerCase { "", nullptr },
-        SanitizerCase { "   ", nullptr }));
+INSTANTIATE_TEST_SUITE_P(Cases, UrlSanitizerTable, ::testing::ValuesIn(tovra::testing::sanitizerCases));
 
 TEST(UrlSanitizer, HostIsLowerCaseAndOnlyForWebAddresses)
 {
